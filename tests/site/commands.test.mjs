@@ -1,0 +1,253 @@
+// Exit statuses and JSON where no unit is needed, and the rules by which a run is taken up again.
+
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { settledPlaces } from '../../tools/site/src/apply.js';
+import { commands, options } from '../../tools/site/src/command_line.js';
+import { whoStreamsToWhom } from '../../tools/site/src/list.js';
+import { readOpenBatch } from '../../tools/site/src/run.js';
+import { runOf } from '../../tools/site/src/run_store.js';
+import { readSite } from '../../console/src/logic/site.js';
+import { compareSettings } from '../../tools/site/src/verify.js';
+import { site, siteJson, startSite } from './site.mjs';
+
+const folder = mkdtempSync(join(tmpdir(), 'site-'));
+process.env.XDG_STATE_HOME = folder;
+
+// Writes a file. Returns its path.
+function file(name, text) {
+  const path = join(folder, name);
+  writeFileSync(path, text);
+  return path;
+}
+
+const header = 'IP.ADDRESS,UNIT.ID,UNIT.MODEL,UNIT.SERIAL,VW.NAME,STREAM.BIT_RATE';
+const encoder = '10.0.0.1,ENC-1,TX610,S1,,100';
+const decoder = '10.0.0.2,DEC-2,RX610,S2,"Room 2, left",';
+const now = file('now.csv', `${[header, encoder, decoder].join('\r\n')}\r\n`);
+
+test('a wrong command line sends nothing and ends with 64', async () => {
+  const table = [
+    [['chek', now], /no command “chek”/],
+    [['check'], /usage: site check FILE/],
+    [['check', now], /needs the URL of a unit, or --against/],
+    [['check', now, '10.0.0.1', '--against', now], /needs the URL/],
+    [['discover', '10.0.0.1', '--colour'], /Unknown option '--colour'/],
+    [['discover', '10.0.0.1', '--format', 'xml'], /no format “xml”/],
+    [['discover', 'http://me:secret@10.0.0.1'], /a login goes into --user/],
+    [['discover', '10.0.0.1', '--user', 'me'], /no terminal to ask for the password/],
+    [['discover', '10.0.0.1', '--password-file', now], /needs --user/],
+    [['list', 'units', '10.0.0.1'], /no list “units”; there are encoders, decoders, streams/],
+    [['upload', 'edid4', now, '10.0.0.1'], /no upload “edid4”/],
+    [['apply', now], /usage: site apply FILE URL/],
+    [['apply', now, '10.0.0.1', '--trial', 'two'], /--trial takes a number from 1, not “two”/],
+    [['apply', now, '10.0.0.1', '--stop-after', '0'], /from 1, not “0”/],
+  ];
+  for (const [words, reason] of table) {
+    const { status, out, err } = await site(...words);
+    assert.deepEqual([status, out], [64, ''], words.join(' '));
+    assert.match(err, reason);
+  }
+  assert.match((await site('--help')).out, /site apply FILE URL/);
+});
+
+test('a check ends with 0, 1 for what is held back or doubtful, 2 for faults', async () => {
+  const table = [
+    ['UNIT.SERIAL,UNIT.MODEL,VW.NAME\nS2,RX610,Hall\n', 0, []],
+    ['UNIT.SERIAL,VW.NAME\nS2,"Room 2, left"\n', 0, ['stop nothing-to-send', 'fixed model-filled']], // as it is
+    ['UNIT.SERIAL,VW.NAME,STREAM.BIT_RATE\nS2,Hall,5\n', 1, ['held held-encoder', 'fixed model-filled']],
+    ['UNIT.SERIAL,UNIT.ID\nS9,X\n', 1, ['check unit-unknown']],
+    ['UNIT.SERIAL,COLOUR,VW.NAME\nS2,red,Hall\n', 2, ['out column-unknown', 'fixed model-filled']],
+    ['SERIAL,VW.NAME\nS2,Hall\n', 2, null],
+    ['', 2, null],
+  ];
+  for (const [text, expected, problems] of table) {
+    const { status, events } = await siteJson('check', file('settings.csv', text), '--against', now);
+    assert.equal(status, expected, text);
+    const told = events
+      .filter(({ event }) => event === 'problem')
+      .map(({ level, code }) => `${level} ${code}`);
+    if (problems) assert.deepEqual(told, problems, text);
+  }
+  const settings = file('settings.csv', 'UNIT.SERIAL,VW.NAME\nS2,Hall\n');
+  const { events } = await siteJson('check', settings, '--against', now);
+  assert.deepEqual(events.slice(1), [
+    {
+      event: 'row',
+      row: 2,
+      serial: 'S2',
+      id: 'DEC-2',
+      address: '10.0.0.2',
+      settings: { 'VW.NAME': 'Hall' },
+      old: { 'VW.NAME': 'Room 2, left' },
+    },
+    { event: 'plan', units: 1, settings: 1, unchanged: 0, moved: [], lost: 0 },
+  ]);
+  const { out } = await site('check', settings, '--against', now);
+  assert.match(
+    out,
+    /^Put right +2 +UNIT\.MODEL +The model is taken.*\n2 +DEC-2 +10\.0\.0\.2 +VW\.NAME=Hall \(Room 2, left\)\n1 setting for 1 unit\.\n$/m,
+  );
+});
+
+test('two discoveries are compared by serial, and a name cannot act on the terminal', async () => {
+  const later = [header, encoder.replace('100', '5\u001b[2J'), '10.0.0.3,NEW,RX610,S3,,'].join('\r\n');
+  const then = file('then.csv', later);
+  const { status, events } = await siteJson('diff', now, then);
+  assert.equal(status, 1);
+  assert.deepEqual(events, [
+    { event: 'missing', id: 'DEC-2' },
+    { event: 'appeared', id: 'NEW' },
+    {
+      event: 'changed',
+      serial: 'S1',
+      id: 'ENC-1',
+      key: 'STREAM.BIT_RATE',
+      before: '100',
+      after: '5\u001b[2J',
+    },
+  ]);
+  const { out } = await site('diff', now, then);
+  assert.match(out, /ENC-1 +STREAM\.BIT_RATE +100 +5\\u001b\[2J\n/);
+  assert.equal((await site('diff', now, now)).status, 0);
+  assert.equal((await site('diff', now, join(folder, 'none.csv'))).status, 3);
+  assert.equal((await site('diff', now, file('other.csv', 'A,B\r\n'))).status, 3);
+});
+
+const rows = ['S1', 'S2', 'S3', 'S4'].map((serial, at) => ({
+  number: at + 2,
+  serial,
+  model: 'RX610',
+  id: `DEC-${at + 1}`,
+  address: '',
+  settings: { 'VW.NAME': 'Hall' },
+}));
+const head = {
+  id: '20261125-120000-0abc',
+  url: 'http://unit',
+  file: 'f',
+  of: '',
+  started: '',
+  text: '',
+  undo: '',
+  rows,
+};
+const statesOf = ({ records }) => records.map(({ state }) => state).join(' ');
+
+test('a run that was cut off tells what was sent and what is not known', async () => {
+  const begin = { begin: [0, 2], before: 'age' };
+  const ok = { row: 0, state: 'ok', reason: '' };
+  const table = [
+    [[], 'unsent unsent unsent unsent', null],
+    [[begin], 'unknown unknown unsent unsent', { from: 0, to: 2, before: 'age' }],
+    [[begin, ok], 'ok unknown unsent unsent', { from: 0, to: 2, before: 'age' }],
+    [[begin, { end: [0, 2], sent: false }], 'unsent unsent unsent unsent', null], // refused, and asked again
+    [
+      [begin, ok, { row: 1, state: 'fail', reason: 'refused' }, { end: [0, 2], sent: true }],
+      'ok fail unsent unsent',
+      null,
+    ],
+  ];
+  for (const [entries, states, open] of table) {
+    const run = runOf([head, ...entries]);
+    assert.deepEqual([statesOf(run), run.open], [states, open]);
+  }
+  mkdirSync(join(folder, 'site'));
+  const text = [head, begin, ok].map((entry) => JSON.stringify(entry)).join('\n');
+  writeFileSync(join(folder, 'site', `${head.id}.jsonl`), `${text}\n{"row":1,"sta`); // the power went
+  const { events } = await siteJson('runs', head.id);
+  assert.deepEqual(
+    events.map(({ serial, state }) => `${serial} ${state}`),
+    ['S1 ok', 'S2 unknown', 'S3 unsent', 'S4 unsent'],
+  );
+  const tally = { ok: 1, fail: 0, skipped: 0, unsent: 2, unknown: 1 };
+  const about = { event: 'run', run: head.id, started: '', url: 'http://unit', file: 'f', of: '' };
+  assert.deepEqual((await siteJson('runs')).events, [{ ...about, ...tally }]);
+  assert.equal((await site('runs', '../passwd')).status, 3);
+  const none = startSite(['apply', '--retry-failed', '--json'], {
+    env: { XDG_STATE_HOME: join(folder, 'none') },
+  });
+  const { status, events: told } = await none.ended;
+  assert.deepEqual([status, told[0].text], [3, 'There is no run yet.']);
+});
+
+test('the site log of another update tells nothing of a batch', async () => {
+  const run = { rows, open: { from: 1, to: 3, before: 'old 3' } };
+  const logOf = (count, serial) =>
+    ` Starting send_csv_to_devices()...${count} \n  Calling send_device_update(0)... \nCMD=START&UNIT.ID=${serial}&CMD=END {9}\n` +
+    ' Inside handle_device_update_reply() 0 \n Inside handle_device_update_reply() Got Reply A: API=FAIL \n';
+  const table = [
+    [logOf(2, 'S2'), 'fail refused, unsent not-reached'],
+    [logOf(2, 'S9'), null],
+    [logOf(3, 'S2'), null],
+    [null, null],
+    ['abc', 'unsent not-reached, unsent not-reached', 'old'], // as it was before: nothing was begun
+  ];
+  for (const [text, expected, modified = 'new'] of table) {
+    const log = text && { text, bytes: Buffer.from(text), modified };
+    const records = await readOpenBatch({ readStatic: async () => log }, run);
+    assert.equal(
+      records && records.map(({ state, reason }) => `${state} ${reason}`).join(', '),
+      expected,
+      text,
+    );
+  }
+});
+
+test('units that report all and have saved it are not sent again', () => {
+  const found = readSite(
+    `UNIT.SERIAL,VW.NAME\r\n${rows.map(({ serial }) => `${serial},Hall`).join('\r\n')}\r\n`,
+  );
+  const some = readSite('UNIT.SERIAL,VW.NAME\r\nS1,Hall\r\nS2,Room\r\nS3,Hall\r\n');
+  const record = (text) => ({ state: text.split(' ')[0], reason: text.split(' ')[1] ?? '' });
+  const table = [
+    ['unknown,unknown,unknown,unsent', found, '0,1,3'], // the last that took its settings may not have saved them
+    ['unknown,unknown,unknown,unsent', some, '0'],
+    ['ok,fail no-answer,fail no-save,fail refused', found, ''],
+    ['self,skipped,fail no-reboot,fail reboot-not-sent', found, '2,3'],
+  ];
+  for (const [states, discovered, expected] of table) {
+    const run = { rows, records: states.split(',').map(record) };
+    assert.equal(settledPlaces(run, discovered).join(), expected, states);
+  }
+  const cells = compareSettings(rows, readSite('UNIT.SERIAL,VW.NAME\r\ns1,Hall\r\nS2,Room\r\nS3,\r\n'));
+  assert.deepEqual(
+    cells.map(({ state }) => state),
+    ['same', 'differs', 'unreported', 'missing'],
+  );
+});
+
+test('decoders are shown with the encoder of their stream', () => {
+  const encoders = [
+    ['E1', '10.0.0.1', '239.0.0.1'],
+    ['E2', '10.0.0.2', '239.0.0.2'],
+    ['E3', '10.0.0.3', '239.0.0.3'],
+  ];
+  const decoders = [
+    ['D1', '', '239.0.0.1', 'Hall'],
+    ['D2', '', '10.0.0.2', ''],
+    ['D3', '', '239.9.9.9', ''],
+    ['D4', '', '', ''],
+  ];
+  assert.deepEqual(
+    whoStreamsToWhom(encoders, decoders).map((row) => row.join(' ')),
+    ['  D4 ', '239.0.0.1 E1 D1 Hall', '239.0.0.2 E2 D2 ', '239.0.0.3 E3  ', '239.9.9.9  D3 '],
+  );
+});
+
+test('man page and completion name every command and option, the document every event', () => {
+  const read = (path) => readFileSync(new URL(`../../${path}`, import.meta.url), 'utf8');
+  for (const path of ['tools/site/site.1', 'tools/site/site.bash']) {
+    const text = read(path).replaceAll('\\-', '-');
+    for (const name of Object.keys(options)) assert.ok(text.includes(`--${name}`), `${path}: --${name}`);
+    for (const name of Object.keys(commands)) assert.ok(text.includes(name), `${path}: ${name}`);
+  }
+  const sources = readdirSync(new URL('../../tools/site/src', import.meta.url));
+  const code = sources.map((name) => read(`tools/site/src/${name}`)).join('');
+  const text = read('docs/site.md');
+  for (const [, name] of code.matchAll(/\bevent\('([a-z-]+)'/g))
+    assert.ok(text.includes(`\`${name}\``), name);
+});

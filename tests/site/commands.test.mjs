@@ -1,6 +1,7 @@
 // Exit statuses and JSON where no unit is needed, and the rules by which a run is taken up again.
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -8,7 +9,7 @@ import { test } from 'node:test';
 import { settledPlaces } from '../../tools/site/src/apply.js';
 import { commands, options } from '../../tools/site/src/command_line.js';
 import { readOpenBatch } from '../../tools/site/src/run.js';
-import { runOf } from '../../tools/site/src/run_store.js';
+import { readRun, runOf } from '../../tools/site/src/run_store.js';
 import { readSite } from '../../console/src/logic/site.js';
 import { compareSettings } from '../../tools/site/src/verify.js';
 import { site, siteJson, startSite } from './site.mjs';
@@ -37,6 +38,7 @@ test('a wrong command line sends nothing and ends with 64', async () => {
     [['discover', '10.0.0.1', '--colour'], /Unknown option '--colour'/],
     [['discover', '10.0.0.1', '--format', 'xml'], /no format “xml”/],
     [['discover', 'http://me:secret@10.0.0.1'], /a login goes into --user/],
+    [['discover', 'ftp://10.0.0.1'], /no address of a unit: “ftp:/],
     [['discover', '10.0.0.1', '--user', 'me'], /no terminal to ask for the password/],
     [['discover', '10.0.0.1', '--password-file', now], /needs --user/],
     [['list', 'units', '10.0.0.1'], /no list “units”; there are encoders, decoders, streams/],
@@ -165,7 +167,9 @@ test('a run that was cut off tells what was sent and what is not known', async (
   );
   const tally = { ok: 1, fail: 0, skipped: 0, unsent: 2, unknown: 1 };
   const about = { event: 'run', run: head.id, started: '', url: 'http://unit', file: 'f', of: '' };
+  writeFileSync(join(folder, 'site', '20261125-130000-0abc.jsonl'), '{"id":"20261125-13'); // before anything was sent
   assert.deepEqual((await siteJson('runs')).events, [{ ...about, ...tally }]);
+  assert.equal(readRun().id, head.id);
   assert.equal((await site('runs', '../passwd')).status, 3);
   const none = startSite(['apply', '--retry-failed', '--json'], {
     env: { XDG_STATE_HOME: join(folder, 'none') },
@@ -220,14 +224,24 @@ test('units that report all and have saved it are not sent again', () => {
   );
 });
 
-test('man page and completion name every command and option, the document every event', () => {
-  const read = (path) => readFileSync(new URL(`../../${path}`, import.meta.url), 'utf8');
-  for (const path of ['tools/site/site.1', 'tools/site/site.bash']) {
-    const text = read(path).replaceAll('\\-', '-');
-    for (const name of Object.keys(options)) assert.ok(text.includes(`--${name}`), `${path}: --${name}`);
-    for (const name of Object.keys(commands)) assert.ok(text.includes(name), `${path}: ${name}`);
+test('man page and completion name what the program takes, the document every event', () => {
+  const root = new URL('../../', import.meta.url);
+  const read = (path) => readFileSync(new URL(path, root), 'utf8');
+  const page = read('tools/site/site.1').replaceAll('\\-', '-');
+  const optionsIn = (words) => new Set(words.match(/--[a-z][a-z-]*/g));
+  const taken = [...Object.keys(options), 'help', 'version'].map((name) => `--${name}`);
+  assert.deepEqual(optionsIn(page), new Set(taken));
+  for (const name of Object.keys(commands)) assert.ok(page.includes(`fBsite ${name}`), name);
+  const script =
+    'source tools/site/site.bash; COMP_WORDS=("$0" "$@") COMP_CWORD=$#; _site; echo "${COMPREPLY[*]}"';
+  const complete = (...words) =>
+    execFileSync('bash', ['-c', script, 'site', ...words], { cwd: root, encoding: 'utf8' }).trim();
+  assert.deepEqual(complete('').split(' ').sort(), ['--help', '--version', ...Object.keys(commands)].sort());
+  for (const [name, { words, options: its }] of Object.entries(commands)) {
+    assert.equal(complete(name, '--'), its.map((each) => `--${each}`).join(' '));
+    if (words) assert.equal(complete(name, ''), words.join(' '));
   }
-  const sources = readdirSync(new URL('../../tools/site/src', import.meta.url));
+  const sources = readdirSync(new URL('tools/site/src', root));
   const code = sources.map((name) => read(`tools/site/src/${name}`)).join('');
   const text = read('docs/site.md');
   for (const [, name] of code.matchAll(/\bevent\('([a-z-]+)'/g))
